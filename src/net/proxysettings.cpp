@@ -1,10 +1,10 @@
 #include "net/proxysettings.h"
 
+#include "net/netlibrary.h"
 #include "net/weburl.h"
 
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 
 namespace pk {
 
@@ -17,23 +17,6 @@ std::string_view trim(std::string_view text)
         return {};
     const auto end = text.find_last_not_of(" \t\r\n");
     return text.substr(begin, end - begin + 1);
-}
-
-bool equalNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && WebUrl::startsWithNoCase(a, b);
-}
-
-/// A registry number: decimal, or "dword:" followed by hexadecimal digits.
-bool parseNumber(std::string_view text, long &value)
-{
-    int base = 10;
-    if (WebUrl::startsWithNoCase(text, "dword:")) {
-        text.remove_prefix(6);
-        base = 16;
-    }
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    return ec == std::errc() && end == text.data() + text.size();
 }
 
 /// "http://user:secret@gate:3128/" -> "gate:3128": the environment's URL form reduced to
@@ -84,50 +67,6 @@ ProxySettings::Proxy ProxySettings::parse(std::string_view text)
     return proxy;
 }
 
-std::string ProxySettings::registryFilePath()
-{
-    std::string config;
-    if (const char *xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        config = xdg;
-    else if (const char *home = std::getenv("HOME"); home && *home)
-        config = std::string(home) + "/.config";
-    else
-        config = ".config";
-    return config + "/pathkeep/registry.ini";
-}
-
-bool ProxySettings::readRegistryValue(const std::string &filePath, std::string_view section,
-                                      std::string_view key, std::string &value)
-{
-    std::ifstream in(filePath);
-    if (!in)
-        return false;
-    bool inSection = false;
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::string_view text = trim(line);
-        if (text.empty() || text.front() == ';' || text.front() == '#')
-            continue;
-        if (text.front() == '[') {
-            const auto close = text.rfind(']');
-            inSection = close != std::string_view::npos
-                        && equalNoCase(trim(text.substr(1, close - 1)), section);
-            continue;
-        }
-        if (!inSection)
-            continue;
-        const auto equals = text.find('=');
-        if (equals == std::string_view::npos || !equalNoCase(trim(text.substr(0, equals)), key))
-            continue;
-        std::string_view found = trim(text.substr(equals + 1));
-        if (found.size() >= 2 && found.front() == '"' && found.back() == '"')
-            found = found.substr(1, found.size() - 2);
-        value = std::string(found);
-        return true;
-    }
-    return false;
-}
-
 ProxySettings::Lookup ProxySettings::lookup()
 {
     Lookup result;
@@ -141,17 +80,18 @@ ProxySettings::Lookup ProxySettings::lookup()
         }
     }
 
-    const std::string file = registryFilePath();
-    std::string enable;
-    long enabled = 0;
-    if (!readRegistryValue(file, RegistrySection, "ProxyEnable", enable)
-        || !parseNumber(enable, enabled))
+    int found = 0;
+    const std::string enable = NetGetRegistry(NetRegistryCurrentUser, NetRegistryNumber, found,
+                                              "ProxyEnable", RegistrySection);
+    if (!found)
         return result;
+    const long enabled = std::strtol(enable.c_str(), nullptr, 10);
     result.enableNonZero = enabled != 0;
     if (enabled != 1)
         return result;
-    std::string text;
-    if (!readRegistryValue(file, RegistrySection, "ProxyServer", text))
+    const std::string text = NetGetRegistry(NetRegistryCurrentUser, NetRegistryText, found,
+                                            "ProxyServer", RegistrySection);
+    if (!found)
         return result;
     result.text = text.substr(0, MaxProxyText);
     result.found = !trim(result.text).empty();
